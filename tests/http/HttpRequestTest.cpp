@@ -59,13 +59,13 @@ TEST_F(HttpTest, HeaderInfoLinesInTheirOrder) {
                                 "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"));
 }
 
-std::string AuthorizationFor(THttpClient& http, ScriptedHttpServer& server, size_t index,
+std::string AuthorizationFor(THttpClient& http, LoopbackReplies& server, size_t index,
                              const std::string& user, const std::string& password) {
   http.HeaderInfo()->UserId = user;
   http.HeaderInfo()->Password = password;
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http.Head("http://127.0.0.1:" + server.portText() + "/");
-  EXPECT_TRUE(server.waitRequests(index + 1));
+  EXPECT_TRUE(server.waitServed(index + 1));
   std::string r = server.requests().at(index);
   size_t at = r.find("Authorization: ");
   if (at == std::string::npos) return std::string();
