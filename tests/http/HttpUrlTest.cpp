@@ -147,4 +147,39 @@ TEST(ParseUrl, HostPartWithTwoColonsTakesTheSecondField) {
   EXPECT_EQ(p.Host, "host");
 }
 
+TEST(ParseUrl, UserInfoLeavesTheUrlAndBlanksInThePathAreEncoded) {
+  TUrlParts p = Parsed("http://me:p%40ss@host:8080/a b/c");
+  EXPECT_TRUE(p.HasUserInfo);
+  EXPECT_EQ(p.User, "me");
+  EXPECT_EQ(p.Password, "p@ss");
+  EXPECT_EQ(p.Host, "host");
+  EXPECT_EQ(p.Port, 8080);
+  EXPECT_EQ(p.RequestPath, "/a%20b/c");
+  EXPECT_EQ(p.RequestURL, "http://host:8080/a%20b/c");
+  TUrlParts bare = Parsed("user:pw@host");
+  EXPECT_EQ(bare.Host, "host");
+  EXPECT_EQ(bare.Port, 80);
+  EXPECT_EQ(bare.Password, "pw");
+}
+
+TEST(ResolveLocation, AsBrowsersDo) {
+  const std::string base = "http://h:81/dir/page?x=1";
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://other/y", "http://other/y"},
+      {"//other:82/y", "http://other:82/y"},
+      {"/abs", "http://h:81/abs"},
+      {"/a/./b/../c", "http://h:81/a/c"},
+      {"target.html", "http://h:81/dir/target.html"},
+      {"sub/page.html", "http://h:81/dir/sub/page.html"},
+      {"../up.html", "http://h:81/up.html"},
+      {"../../../top", "http://h:81/top"},
+      {"..", "http://h:81/"},
+      {"?q=2", "http://h:81/dir/page?q=2"},
+      {"next#part", "http://h:81/dir/next"},
+      {"", "http://h:81/"},
+  };
+  for (auto [location, resolved] : cases)
+    EXPECT_EQ(ResolveLocation(base, location), resolved) << location;
+}
+
 }  // namespace
