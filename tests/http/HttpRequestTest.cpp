@@ -7,7 +7,7 @@ namespace {
 TEST_F(HttpTest, SlashAfterHostIsSentAsRootAndDoubledInRequestUrl) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Head(at("/"));
-  EXPECT_EQ(request(), Expected("HEAD / HTTP/1.0", "127.0.0.1"));
+  EXPECT_EQ(request(), Expected("HEAD / HTTP/1.0", authority()));
   EXPECT_EQ(http->RequestURL, at("//"));
 }
 
@@ -16,7 +16,7 @@ TEST_F(HttpTest, PathOnlyKeepsPreviousHostAndPort) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Head(at("/first"));
   http->Head("/second");
-  EXPECT_EQ(request(1), Expected("HEAD /second HTTP/1.0", "127.0.0.1"));
+  EXPECT_EQ(request(1), Expected("HEAD /second HTTP/1.0", authority()));
   EXPECT_EQ(http->Port, server.port());
 }
 
@@ -29,7 +29,9 @@ TEST_F(HttpTest, RefusedUrlsRaiseBeforeAnyConnectionAndFireNoEvent) {
     const char* message;
   };
   std::vector<Case> cases = {Case{"", "Empty URL"},
-                             Case{"http://host:abc/", "'abc' is not a valid integer value"}};
+                             Case{"http://host:abc/", "'abc' is not a valid integer value"},
+                             Case{"[::1]:8080", "IPv6 addresses are not supported: [::1]:8080"},
+                             Case{"http://[::1]/", "IPv6 addresses are not supported: [::1]"}};
   if (!TSecureChannel::Available()) {  // a build without TLS keeps the old answer
     cases.push_back(Case{"https://host/", "HTTP Secure Socket is not supported"});
     cases.push_back(Case{"HTTPS://host/", "HTTP Secure Socket is not supported"});
@@ -57,7 +59,7 @@ TEST_F(HttpTest, HeaderInfoLinesInTheirOrder) {
   info.Password = "open sesame";
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Head(at("/"));
-  EXPECT_EQ(request(), Expected("HEAD / HTTP/1.0", "127.0.0.1",
+  EXPECT_EQ(request(), Expected("HEAD / HTTP/1.0", authority(),
                                 "User-Agent: Agent\r\nFrom: me@home\r\nCookie: c=1\r\n"
                                 "Referer: Ref\r\n"
                                 "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"));
@@ -101,7 +103,7 @@ TEST_F(HttpTest, PostEncodesItsDataAndAnnouncesTheLength) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Post(at("/form"), "a b&c");
   EXPECT_EQ(request(),
-            Expected("POST /form HTTP/1.0", "127.0.0.1", "", "Content-Length: 7\r\n", "a+b%26c"));
+            Expected("POST /form HTTP/1.0", authority(), "", "Content-Length: 7\r\n", "a+b%26c"));
   EXPECT_EQ(http->SendData, "a+b%26c");
 }
 
@@ -111,7 +113,7 @@ TEST_F(HttpTest, PutSendsDataWithNulAndOver64KiBWhole) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Put(at("/p"), data);
   EXPECT_EQ(request(),
-            Expected("PUT /p HTTP/1.0", "127.0.0.1", "", "Content-Length: 70000\r\n", data));
+            Expected("PUT /p HTTP/1.0", authority(), "", "Content-Length: 70000\r\n", data));
 }
 
 TEST_F(HttpTest, CopyAndLinkCarryTheSecondUriAndLinkAnnouncesNoLength) {
@@ -119,8 +121,8 @@ TEST_F(HttpTest, CopyAndLinkCarryTheSecondUriAndLinkAnnouncesNoLength) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Copy(at("/a"), "/b");
   http->Link(at("/a"), "/c");
-  EXPECT_EQ(request(0), Expected("COPY /a HTTP/1.0", "127.0.0.1", "", "URI-header: /b\r\n"));
-  EXPECT_EQ(request(1), Expected("LINK /a HTTP/1.0", "127.0.0.1", "", "Link: /c\r\n"));
+  EXPECT_EQ(request(0), Expected("COPY /a HTTP/1.0", authority(), "", "URI-header: /b\r\n"));
+  EXPECT_EQ(request(1), Expected("LINK /a HTTP/1.0", authority(), "", "Link: /c\r\n"));
 }
 
 TEST_F(HttpTest, FileModeSendsTheFileAndAnnouncesItsSize) {
@@ -135,7 +137,7 @@ TEST_F(HttpTest, FileModeSendsTheFileAndAnnouncesItsSize) {
   server.reply("HTTP/1.0 200 OK\r\n\r\n");
   http->Trace(at("/t"), name);
   EXPECT_EQ(request(),
-            Expected("TRACE /t HTTP/1.0", "127.0.0.1", "", "Content-Length: 5\r\n", "hello"));
+            Expected("TRACE /t HTTP/1.0", authority(), "", "Content-Length: 5\r\n", "hello"));
 }
 
 TEST_F(HttpTest, FileModeWithMissingFileRaisesOpenErrorBeforeConnecting) {

@@ -82,7 +82,7 @@ TEST(ParseUrl, UserPortSurvivesOnlyWithoutColon) {
   EXPECT_EQ(Parsed("http://host/x", 8000).Port, 80);
 }
 
-// With TLS: port 443 unless given, and Secure follows the scheme as the port does.
+// With TLS: port 443 unless given, and the scheme is kept as the port is.
 // Without: the old refusal.
 TEST(ParseUrl, HttpsIsSecureOrRefusedInAnyCase) {
   for (const char* url : {"https://host/", "HTTPS://host/"}) {
@@ -92,7 +92,7 @@ TEST(ParseUrl, HttpsIsSecureOrRefusedInAnyCase) {
     }
     TUrlParts p = Parsed(url);
     EXPECT_EQ(p.Port, 443);
-    EXPECT_TRUE(p.Secure);
+    EXPECT_EQ(p.Scheme, "https");
   }
   if (!TSecureChannel::Available()) {
     try {
@@ -104,13 +104,13 @@ TEST(ParseUrl, HttpsIsSecureOrRefusedInAnyCase) {
   }
   TUrlParts p = Parsed("https://host:8443/x");
   EXPECT_EQ(p.Port, 8443);
-  EXPECT_TRUE(p.Secure);
+  EXPECT_EQ(p.Scheme, "https");
   p.RequestURL = "/y";  // a path alone keeps the scheme, like the port
   ParseUrlParts(p);
-  EXPECT_TRUE(p.Secure);
+  EXPECT_EQ(p.Scheme, "https");
   p.RequestURL = "http://host/";
   ParseUrlParts(p);
-  EXPECT_FALSE(p.Secure);
+  EXPECT_EQ(p.Scheme, "http");
   EXPECT_EQ(p.Port, 80);
 }
 
@@ -167,6 +167,41 @@ TEST(ParseUrl, HostPartWithTwoColonsTakesTheSecondField) {
   TUrlParts p = Parsed("http://host:81:82/");
   EXPECT_EQ(p.Port, 81);
   EXPECT_EQ(p.Host, "host");
+}
+
+TEST(ParseUrl, UserInfoLeavesTheUrlAndBlanksInThePathAreEncoded) {
+  TUrlParts p = Parsed("http://me:p%40ss@host:8080/a b/c");
+  EXPECT_TRUE(p.HasUserInfo);
+  EXPECT_EQ(p.User, "me");
+  EXPECT_EQ(p.Password, "p@ss");
+  EXPECT_EQ(p.Host, "host");
+  EXPECT_EQ(p.Port, 8080);
+  EXPECT_EQ(p.RequestPath, "/a%20b/c");
+  EXPECT_EQ(p.RequestURL, "http://host:8080/a%20b/c");
+  TUrlParts bare = Parsed("user:pw@host");
+  EXPECT_EQ(bare.Host, "host");
+  EXPECT_EQ(bare.Port, 80);
+  EXPECT_EQ(bare.Password, "pw");
+}
+
+TEST(ResolveLocation, AsBrowsersDo) {
+  const std::string base = "http://h:81/dir/page?x=1";
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://other/y", "http://other/y"},
+      {"//other:82/y", "http://other:82/y"},
+      {"/abs", "http://h:81/abs"},
+      {"/a/./b/../c", "http://h:81/a/c"},
+      {"target.html", "http://h:81/dir/target.html"},
+      {"sub/page.html", "http://h:81/dir/sub/page.html"},
+      {"../up.html", "http://h:81/up.html"},
+      {"../../../top", "http://h:81/top"},
+      {"..", "http://h:81/"},
+      {"?q=2", "http://h:81/dir/page?q=2"},
+      {"next#part", "http://h:81/dir/next"},
+      {"", "http://h:81/"},
+  };
+  for (auto [location, resolved] : cases)
+    EXPECT_EQ(ResolveLocation(base, location), resolved) << location;
 }
 
 }  // namespace
